@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,18 @@ TEST(ConfigTest, AnythingElseIsALibpqConnectionString) {
     const DatabaseSetting setting = ParseDatabaseSetting(value, "/opt");
     EXPECT_EQ(setting.kind, DatabaseSetting::Kind::kPostgres);
     EXPECT_EQ(setting.target, value);
+  }
+}
+
+TEST(ConfigTest, IniFileRefusesAPasswordInAnyFormOfConnectionString) {
+  for (const char* value :
+       {"host=db1 dbname=stock password=secret", "postgresql://clerk:secret@db1/stock",
+        "postgresql://clerk@db1/stock?password=secret"}) {
+    EXPECT_THROW(ParseIniDatabaseSetting(value, "/opt"), std::runtime_error) << value;
+  }
+  for (const char* value : {"host=db1 dbname=stock user=clerk", "postgresql://clerk@db1/stock",
+                            "sqlite:password=x.db", "this is = not valid"}) {
+    EXPECT_NO_THROW(ParseIniDatabaseSetting(value, "/opt")) << value;
   }
 }
 
