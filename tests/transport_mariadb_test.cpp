@@ -6,8 +6,8 @@
 // tables hold.
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -63,9 +63,9 @@ class BackEndTest : public ::testing::Test {
 
 }  // namespace morvane::testing
 
-#include "tests/transport_scenarios.h"
-#include "tests/rows_changed_scenarios.h"
 #include "tests/progress_scenarios.h"
+#include "tests/rows_changed_scenarios.h"
+#include "tests/transport_scenarios.h"
 
 namespace morvane::testing {
 namespace {
@@ -105,8 +105,8 @@ TEST_F(BackEndTest, ServerTypesCarryTheirValuesUncut) {
   ASSERT_EQ(outcome.reply.status, 'S') << outcome.reply.errorText;
   std::vector<std::string> codes;
   for (const auto& field : outcome.reply.fields) codes.push_back(field.code);
-  EXPECT_EQ(codes, (std::vector<std::string>{"i", "b", "s36", "s36", "s36", "f", "t", "s104",
-                                             "d", "v", "i", "g", "s36", "K", "f", "f", "i"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{"i", "b", "s36", "s36", "s36", "f", "t", "s104", "d",
+                                             "v", "i", "g", "s36", "K", "f", "f", "i"}));
   EXPECT_EQ(outcome.reply.Int(0, 0), -7);
   EXPECT_EQ(outcome.reply.Bool(0, 1), -1);
   EXPECT_EQ(outcome.reply.Text(0, 2), "2");  // not a truth value: kept as it is
@@ -129,11 +129,10 @@ TEST_F(BackEndTest, ServerTypesCarryTheirValuesUncut) {
 
 TEST_F(BackEndTest, StrictModeRefusesValuesThatWouldBeCut) {
   const std::string before = Oracle("SELECT Price, Created FROM Goods WHERE Good = 'G0001'");
-  for (const char* bad :
-       {"INSERT INTO Units (Ident, name) VALUES ('слишком длинное', 'x')",
-        "UPDATE Goods SET Price = 'дорого' WHERE Good = 'G0001'",
-        "UPDATE Goods SET Price = 12345678901234 WHERE Good = 'G0001'",
-        "UPDATE Goods SET Created = '2024-02-30' WHERE Good = 'G0001'"}) {
+  for (const char* bad : {"INSERT INTO Units (Ident, name) VALUES ('слишком длинное', 'x')",
+                          "UPDATE Goods SET Price = 'дорого' WHERE Good = 'G0001'",
+                          "UPDATE Goods SET Price = 12345678901234 WHERE Good = 'G0001'",
+                          "UPDATE Goods SET Created = '2024-02-30' WHERE Good = 'G0001'"}) {
     const SendOutcome outcome = client().Send(bad);
     EXPECT_EQ(outcome.reply.status, 'E') << bad;
   }
@@ -165,8 +164,8 @@ TEST_F(BackEndTest, CaseOnlyVariantsStayApartOnEveryCollation) {
     ASSERT_EQ(counts.reply.status, 'S') << counts.reply.errorText;
     std::set<std::string> actual;
     for (size_t row = 0; row < counts.reply.records.size(); ++row) {
-      actual.insert((counts.reply.Absent(row, 0) ? "NULL" : Hex(counts.reply.Text(row, 0))) +
-                    "\t" + std::to_string(static_cast<int>(Number(counts.reply, row, 1))));
+      actual.insert((counts.reply.Absent(row, 0) ? "NULL" : Hex(counts.reply.Text(row, 0))) + "\t" +
+                    std::to_string(static_cast<int>(Number(counts.reply, row, 1))));
     }
     EXPECT_EQ(actual, Lines(expected));
 
@@ -175,10 +174,9 @@ TEST_F(BackEndTest, CaseOnlyVariantsStayApartOnEveryCollation) {
     EXPECT_EQ(values.reply.records.size(), counts.reply.records.size());
 
     // The update changes exactly the rows holding 'ШТ.' byte for byte.
-    const std::string before = Oracle(
-        "SELECT Good, HEX(Unit) FROM Goods ORDER BY Good", database);
-    const std::string exactRows = Oracle(
-        "SELECT Good FROM Goods WHERE HEX(Unit) = HEX('ШТ.') ORDER BY Good", database);
+    const std::string before = Oracle("SELECT Good, HEX(Unit) FROM Goods ORDER BY Good", database);
+    const std::string exactRows =
+        Oracle("SELECT Good FROM Goods WHERE HEX(Unit) = HEX('ШТ.') ORDER BY Good", database);
     ASSERT_FALSE(exactRows.empty());
     const SendOutcome update =
         client().Send("UPDATE Goods SET Goods.Unit = 'шт' WHERE Goods.Unit = 'ШТ.'");
@@ -212,8 +210,8 @@ TEST_F(BackEndTest, TableWithoutTransactionsIsRefusedBeforeAnythingChanges) {
                       "INSERT INTO Plain (a) SELECT 1 FROM Units WHERE Units.Ident = 'шт'")
                 .reply.status,
             'E');
-  const SendOutcome refused = client().Send(
-      "UPDATE Goods SET Unit = 'x' WHERE Good = 'G0001'\r\nUPDATE Plain SET a = 2");
+  const SendOutcome refused =
+      client().Send("UPDATE Goods SET Unit = 'x' WHERE Good = 'G0001'\r\nUPDATE Plain SET a = 2");
   ASSERT_EQ(refused.reply.status, 'E');
   EXPECT_NE(refused.reply.errorText.find("MyISAM"), std::string::npos) << refused.reply.errorText;
   EXPECT_EQ(refused.reply.failedStatement, 1);
@@ -240,9 +238,10 @@ TEST_F(BackEndTest, SettingsForm) {
             std::string::npos)
       << tcp.text;
 
-  setenv("NETBRG_DATABASE", ("mariadb://root:secret@127.0.0.1:" + std::to_string(server_->Port()) +
-                             "/morvane").c_str(),
-         1);
+  setenv(
+      "NETBRG_DATABASE",
+      ("mariadb://root:secret@127.0.0.1:" + std::to_string(server_->Port()) + "/morvane").c_str(),
+      1);
   const InitOutcome password = client().Init();
   EXPECT_EQ(password.status, -2);
   EXPECT_NE(password.text.find("~/.my.cnf"), std::string::npos) << password.text;
